@@ -24,6 +24,36 @@ QList<QByteArray> statFields(int pid)
     return line.mid(close + 2).split(' ');
 }
 
+double ticksOf(const QList<QByteArray> &fields)
+{
+    if (fields.size() <= 12)
+        return 0;
+    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong());
+}
+
+QString commOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll().trimmed());
+}
+
+// The engine's --type= of a child process, "browser" for the root.
+QString kindOf(int pid, int root)
+{
+    if (pid == root)
+        return QStringLiteral("browser");
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    for (const QByteArray &arg : file.readAll().split('\0')) {
+        if (arg.startsWith("--type="))
+            return QString::fromUtf8(arg.mid(7));
+    }
+    return commOf(QStringLiteral("/proc/%1/comm").arg(pid));
+}
+
 } // namespace
 
 QList<int> processTree(int root)
@@ -70,6 +100,34 @@ double treeCpuSeconds(int root)
             ticks += fields.at(11).toLongLong() + fields.at(12).toLongLong();
     }
     return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+QMap<QString, double> treeCpuByPlace(int root)
+{
+    const double perSecond = double(sysconf(_SC_CLK_TCK));
+    QMap<QString, double> places;
+    for (int pid : processTree(root)) {
+        const QString kind = kindOf(pid, root);
+        if (pid != root) {
+            places[kind] += ticksOf(statFields(pid)) / perSecond;
+            continue;
+        }
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            if (close < 0)
+                continue;
+            const QString name = tid == QString::number(pid)
+                                     ? QStringLiteral("main")
+                                     : commOf(tasks.filePath(tid + QStringLiteral("/comm")));
+            places[kind + u'/' + name] += ticksOf(line.mid(close + 2).split(' ')) / perSecond;
+        }
+    }
+    return places;
 }
 
 } // namespace velmora::bench

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
+#include <QString>
 
 namespace velmora::bench {
 
@@ -10,5 +12,8 @@ QList<int> processTree(int root);
 double treeMemoryMB(int root);
 // Processor time (user and system) spent by the living processes of the tree, in seconds.
 double treeCpuSeconds(int root);
+// Processor time by where it was spent: "<kind>/<thread>" for the root's
+// threads, "<kind>" for each other process, kinds summed ("renderer").
+QMap<QString, double> treeCpuByPlace(int root);
 
 } // namespace velmora::bench

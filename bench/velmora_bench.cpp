@@ -35,6 +35,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <signal.h>
@@ -94,6 +95,22 @@ QString breakdown(int root)
     for (int pid : processTree(root))
         parts << QString::number(qRound(treeMemoryMB(-pid)));
     return parts.join(u' ') + QStringLiteral(" MB");
+}
+
+// Where idle processor time went, in ms, largest first; places under 1 ms left out.
+QString idleBreakdown(const QMap<QString, double> &before, const QMap<QString, double> &after)
+{
+    QList<std::pair<double, QString>> spent;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const double ms = (it.value() - before.value(it.key())) * 1000.0;
+        if (ms >= 1.0)
+            spent.append({ms, it.key()});
+    }
+    std::sort(spent.begin(), spent.end(), std::greater<>());
+    QStringList parts;
+    for (const auto &[ms, place] : spent)
+        parts << place + u' ' + QString::number(qRound(ms)) + QStringLiteral(" ms");
+    return parts.join(QStringLiteral(", "));
 }
 
 QString pageName(const QString &prefix, int i)
@@ -342,10 +359,21 @@ Figures runOnce(BenchServer &server, const QString &program, const QProcessEnvir
     log << "  " << program << ": " << s.processes() << " processes with 20 tabs" << Qt::endl;
 
     const double idleBefore = s.cpu();
+    const QMap<QString, double> placesBefore = treeCpuByPlace(s.pid());
     QElapsedTimer idle;
     idle.start();
-    settle(options.idleSeconds * 1000);
+    {
+        QMap<QString, double> last = placesBefore;
+        for (int k = 0; k < options.idleSeconds / 10; ++k) {
+            settle(10000);
+            const QMap<QString, double> now = treeCpuByPlace(s.pid());
+            log << "    10 s: " << idleBreakdown(last, now) << Qt::endl;
+            last = now;
+        }
+    }
     f[Figure::IdleCpu] = (s.cpu() - idleBefore) / (idle.elapsed() / 1000.0) * 100.0;
+    log << "  " << program << ", idle: " << idleBreakdown(placesBefore, treeCpuByPlace(s.pid()))
+        << Qt::endl;
 
     if (!s.open(QStringLiteral("h"), 0, hundred - 20, 180000)) {
         log << "  " << program << ": the 100 tabs did not all load" << Qt::endl;
