@@ -24,11 +24,14 @@ QList<QByteArray> statFields(int pid)
     return line.mid(close + 2).split(' ');
 }
 
-double ticksOf(const QList<QByteArray> &fields)
+// Time on a processor of one thread, in seconds, to the nanosecond
+// (the scheduler's own count; /proc/<pid>/stat counts whole clock ticks).
+double threadSeconds(const QString &taskFolder)
 {
-    if (fields.size() <= 12)
+    QFile file(taskFolder + QStringLiteral("/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
         return 0;
-    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong());
+    return double(file.readAll().split(' ').value(0).toLongLong()) / 1e9;
 }
 
 QString commOf(const QString &path)
@@ -104,27 +107,16 @@ double treeCpuSeconds(int root)
 
 QMap<QString, double> treeCpuByPlace(int root)
 {
-    const double perSecond = double(sysconf(_SC_CLK_TCK));
     QMap<QString, double> places;
     for (int pid : processTree(root)) {
         const QString kind = kindOf(pid, root);
-        if (pid != root) {
-            places[kind] += ticksOf(statFields(pid)) / perSecond;
-            continue;
-        }
         const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
         for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            const qsizetype close = line.lastIndexOf(')');
-            if (close < 0)
-                continue;
-            const QString name = tid == QString::number(pid)
-                                     ? QStringLiteral("main")
-                                     : commOf(tasks.filePath(tid + QStringLiteral("/comm")));
-            places[kind + u'/' + name] += ticksOf(line.mid(close + 2).split(' ')) / perSecond;
+            const QString folder = tasks.filePath(tid);
+            const QString thread = tid == QString::number(pid)
+                                       ? QStringLiteral("main")
+                                       : commOf(folder + QStringLiteral("/comm"));
+            places[kind + u'/' + thread] += threadSeconds(folder);
         }
     }
     return places;

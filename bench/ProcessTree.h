@@ -12,8 +12,8 @@ QList<int> processTree(int root);
 double treeMemoryMB(int root);
 // Processor time (user and system) spent by the living processes of the tree, in seconds.
 double treeCpuSeconds(int root);
-// Processor time by where it was spent: "<kind>/<thread>" for the root's
-// threads, "<kind>" for each other process, kinds summed ("renderer").
+// Processor time by where it was spent, "<process kind>/<thread>"
+// ("browser/main", "renderer/Compositor"), the processes of a kind summed.
 QMap<QString, double> treeCpuByPlace(int root);
 
 } // namespace velmora::bench

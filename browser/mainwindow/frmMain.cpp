@@ -4,6 +4,7 @@
 #include "Bar.h"
 #include "AddressRowFit.h"
 #include "GoArrow.h"
+#include "TickDoze.h"
 #include "Twips.h"
 #include "UnloadMode.h"
 
@@ -51,6 +52,9 @@ using services::step;
 namespace {
 
 // Design rectangles of the controls, in twips.
+// The synchroniser's pace while nothing announced a change.
+constexpr int SynchroniserRestMs = 1000;
+
 constexpr TwipsRect designToolbar1{0, 0, 9504, 696};
 constexpr TwipsRect designLblAddress{240, 768, 528, 192};
 constexpr TwipsRect designCombo1{840, 720, 6852, 315};
@@ -263,12 +267,16 @@ void frmMain::createTimers()
         connect(timer, &QTimer::timeout, this, [this, tick] { (this->*tick)(); });
         *def.timer = timer;
     }
+    // At rest the synchroniser still ticks each second: a change that no
+    // event announced is shown then.
+    m_tickDoze = new TickDoze(Timer1, SynchroniserRestMs, this);
     // Timers start with the message loop once the window is loaded.
     m_enabledTimers = {Timer1, Timer2, TimResol, autosave, chang, tmrUpd};
 }
 
 void frmMain::connectControls()
 {
+    connect(Tabstrip1, &kelvane::TabstripP::change, this, [this] { m_tickDoze->wake(); });
     connect(Tabstrip1, &kelvane::TabstripP::change, this, &frmMain::Tabstrip1_change);
     connectCaptionLets();
     connect(Tabstrip1, &kelvane::TabstripP::click, this, &frmMain::Tabstrip1_click);
@@ -346,6 +354,18 @@ platform::WebBrowser *frmMain::loadWeb()
 void frmMain::connectWeb(platform::WebBrowser *browser, int index)
 {
     using platform::WebBrowser;
+    // What a page reports may change what the synchroniser shows.
+    const auto wake = [this] { m_tickDoze->wake(); };
+    connect(browser, &WebBrowser::BeforeNavigate2, this, wake);
+    connect(browser, &WebBrowser::NewWindow2, this, wake);
+    connect(browser, &WebBrowser::NavigateComplete2, this, wake);
+    connect(browser, &WebBrowser::DocumentComplete, this, wake);
+    connect(browser, &WebBrowser::ProgressChange, this, wake);
+    connect(browser, &WebBrowser::StatusTextChange, this, wake);
+    connect(browser, &WebBrowser::TitleChange, this, wake);
+    connect(browser, &WebBrowser::WindowClosing, this, wake);
+    connect(browser, &WebBrowser::GotFocus, this, wake);
+    connect(browser, &WebBrowser::LostFocus, this, wake);
     connect(browser, &WebBrowser::BeforeNavigate2, this,
             [this, index](const QString &url, bool *cancel) {
                 Web_BeforeNavigate2(index, url, cancel);
@@ -548,6 +568,7 @@ void frmMain::Form_Load()
     step([&] { focusFavoritesWindow(); });
     // The timers tick from here on: a tick inside the show would put the
     // empty page's caption back.
+    m_tickDoze->wake();
     for (QTimer *timer : m_enabledTimers)
         timer->start();
 }

@@ -51,6 +51,7 @@ struct ToolbarParts;
 namespace velmora::mainwindow {
 
 class Bar;
+class TickDoze;
 
 // The browser's main window: one page per tab, the address bar, menus,
 // toolbar, tab row and status bar. Its handlers keep the names of the
@@ -580,6 +581,12 @@ private:
     Program &m_program;
     std::vector<platform::WebBrowser *> Web;
     QList<QTimer *> m_enabledTimers;
+    // The suggestion builder stopped itself while the address was not
+    // edited; the next edit starts it again.
+    bool m_changWaitsForEdit = false;
+    void stopChang();
+    // Slows the synchroniser while nothing it shows can have changed.
+    TickDoze *m_tickDoze = nullptr;
     // The outer frame the load gives the window, pixels.
     QRect m_frameTarget;
     // The WindowState setting applied at load (-1: none read).

@@ -325,12 +325,17 @@ void frmMain::Combo1_Change()
         m_hotWordSubstitutions = 0;
 
     step([&] { addressEdited = true; });
+    if (m_changWaitsForEdit) {
+        m_changWaitsForEdit = false;
+        step([&] { chang->start(); });
+    }
     step([&] {
         if (hintListShown())
             chang_Timer();
     });
     step([&] {
         if (rearmHint) {
+            m_changWaitsForEdit = false;
             if (!chang->isActive())
                 chang->start();
             rearmHint = false;
@@ -393,14 +398,14 @@ void frmMain::replaceHotWord()
 void frmMain::Combo1_KeyDown(int KeyCode, int /*Shift*/)
 {
     if (KeyCode == keyEnter) {
-        step([&] { chang->stop(); });
+        step([&] { stopChang(); });
         step([&] { podskazka->hide(); });
         hintRebuild = false;
         addressEdited = false;
         step([&] { cmdGo_Click(); });
     }
     if (KeyCode == keyEscape) {
-        step([&] { chang->stop(); });
+        step([&] { stopChang(); });
         step([&] { podskazka->hide(); });
         hintRebuild = false;
         addressEdited = false;
@@ -448,7 +453,7 @@ void frmMain::Combo1_KeyDown(int KeyCode, int /*Shift*/)
 void frmMain::cmdGo_Click()
 {
     m_addressTyped = false;
-    step([&] { chang->stop(); });
+    step([&] { stopChang(); });
     hintRebuild = false;
     addressEdited = false;
     step([&] { podskazka->hide(); });

@@ -1,6 +1,7 @@
 // The suggestion list under the address bar: history rows that begin with
 // the typed text, and walking through them with the keys.
 #include "frmMain.h"
+#include "TickDoze.h"
 
 #include "Steps.h"
 
@@ -102,10 +103,23 @@ void frmMain::copyHintToAddress()
     setAddressText(podskazka->item(index)->text());
 }
 
+void frmMain::stopChang()
+{
+    chang->stop();
+    m_changWaitsForEdit = false;
+}
+
 void frmMain::chang_Timer()
 {
-    if (!addressEdited)
+    // Nothing to build until the address is edited: the timer waits for
+    // that edit instead of ticking for nothing (Combo1_Change starts it).
+    if (!addressEdited) {
+        if (chang->isActive()) {
+            chang->stop();
+            m_changWaitsForEdit = true;
+        }
         return;
+    }
     if (hintRebuild) {
         step([&] { podskazka->clear(); });
         step([&] {
@@ -123,7 +137,9 @@ void frmMain::chang_Timer()
             hintBusy = false;
         });
     }
-    step([&] { chang->stop(); });
+    step([&] { stopChang(); });
+    // The list it built is the synchroniser's to tidy.
+    m_tickDoze->wake();
 }
 
 void frmMain::podskazka_Click()

@@ -1,4 +1,5 @@
 #include "frmMain.h"
+#include "TickDoze.h"
 
 #include "Bar.h"
 
@@ -193,6 +194,7 @@ void frmMain::mnuCloseAllTabs_Click()
     // 7.
     Tabstrip1->show();
     setEnabled(true);
+    m_tickDoze->wake();
     Timer1->start();
     step([&] { m_program.window<windows::frmSplash2>().hide(); });
 }

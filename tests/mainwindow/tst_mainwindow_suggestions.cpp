@@ -159,7 +159,17 @@ void tst_MainWindowSuggestions::builderWaitsForAnEdit()
     w.chang_Timer();
     QVERIFY(w.podskazka->isHidden());
     QCOMPARE(w.podskazka->count(), 0);
-    QVERIFY(w.chang->isActive()); // it ticks again
+
+    // The next edit, even one made by code, is built at the timer's next tick.
+    w.Timer1->stop();
+    w.Combo1->setEditText(QStringLiteral("exam"));
+    QVERIFY(w.addressEdited);
+    QVERIFY(w.chang->isActive());
+    w.hintRebuild = true;
+    QTRY_COMPARE(items(*w.podskazka), QStringList({QStringLiteral("example.com"),
+                                                   QStringLiteral("www.example.org"),
+                                                   QStringLiteral("exam.net")}));
+    QVERIFY(!w.chang->isActive());
 }
 
 void tst_MainWindowSuggestions::builderFillsAndShowsList()

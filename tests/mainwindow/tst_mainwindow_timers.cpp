@@ -26,8 +26,12 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
+
 using velmora::mainwindow::frmMain;
 using velmora::test::ProgramFixture;
+
+Q_DECLARE_METATYPE(std::function<void(ProgramFixture &, frmMain &)>)
 
 namespace {
 
@@ -65,6 +69,8 @@ private slots:
     void sliderAndPositionText_data();
     void sliderAndPositionText();
     void backgroundWindowCatchesUpOnActivation();
+    void synchroniserRestsUntilSomethingChanges_data();
+    void synchroniserRestsUntilSomethingChanges();
     void exitingStopsAfterBinding();
     void mouseOverBoundPageOnly();
     void offlineMarkFollowsOneTickLater();
@@ -158,6 +164,48 @@ void TestMainWindowTimers::backgroundWindowCatchesUpOnActivation()
     w.Timer1_Timer();
     QCOMPARE(w.windowTitle(), captionOf(w, 2));
     QCOMPARE(w.statusPanel2->text(), positionText(fx.program(), 2, 2));
+}
+
+using Change = std::function<void(ProgramFixture &, frmMain &)>;
+
+void TestMainWindowTimers::synchroniserRestsUntilSomethingChanges_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<int>("tab"); // the current tab after the change
+    QTest::newRow("page title") << Change([](ProgramFixture &fx, frmMain &) {
+        fx.web(1)->fakeTitle(QStringLiteral("News"));
+    }) << 1;
+    QTest::newRow("page address") << Change([](ProgramFixture &fx, frmMain &) {
+        fx.web(1)->fakeSameDocument(QStringLiteral("http://example.com/#two"));
+    }) << 1;
+    QTest::newRow("new tab") << Change([](ProgramFixture &, frmMain &w) { w.cmdNew_Click(); })
+                             << 2;
+    QTest::newRow("typing") << Change([](ProgramFixture &, frmMain &w) {
+        QTest::keyClick(w.Combo1, Qt::Key_A);
+    }) << 1;
+}
+
+void TestMainWindowTimers::synchroniserRestsUntilSomethingChanges()
+{
+    QFETCH(Change, change);
+    QFETCH(int, tab);
+    ProgramFixture fx;
+    frmMain &w = fx.start();
+    const int full = w.Timer1->interval();
+    QCOMPARE(full, 75);
+
+    // With nothing to follow it ticks slowly, and it still runs.
+    QTRY_VERIFY(w.Timer1->interval() > full);
+    QVERIFY(w.Timer1->isActive());
+    w.setWindowTitle(QStringLiteral("stale"));
+
+    // The change brings the full pace back at once; the window follows.
+    change(fx, w);
+    QCOMPARE(w.Timer1->interval(), full);
+    QTRY_COMPARE(w.windowTitle(), captionOf(w, tab));
+    QTRY_COMPARE(w.statusPanel2->text(), positionText(fx.program(), tab, tab));
+    // And it rests again.
+    QTRY_VERIFY(w.Timer1->interval() > full);
 }
 
 void TestMainWindowTimers::exitingStopsAfterBinding()
