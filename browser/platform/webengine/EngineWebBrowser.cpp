@@ -361,6 +361,8 @@ void EngineWebBrowser::onLoadingChanged(const QWebEngineLoadingInfo &info)
     emit DownloadComplete();
     // The bar of a finished page is empty.
     emit ProgressChange(0, 0);
+    if (m_factory)
+        m_factory->pageLoaded();
     m_committed = false;
     m_reloading = false;
 }

@@ -169,6 +169,10 @@ public:
     // A control let its page go. The heap a page leaves behind is handed
     // back to the system shortly after, or closed tabs would keep it.
     void pageReleased();
+    // A page finished loading. What the start-up allocated only for a while
+    // (windows built and dropped, the engine's own start) is handed back
+    // shortly after the first.
+    void pageLoaded();
     // Where the profile keeps its storage: <data home>/olk_Browser.
     static QString storagePath();
     // Pages wholly covered by another page are hidden from the engine; the
@@ -200,6 +204,8 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     QString m_acceptLanguage;
     std::unique_ptr<QTimer> m_trim;
+    bool m_startTrimmed = false;
+    void trimSoon();
     std::unique_ptr<QTimer> m_occlusion;
     QList<QPointer<EngineWebBrowser>> m_browsers;
     ContentSettings m_content;

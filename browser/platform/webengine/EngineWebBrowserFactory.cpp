@@ -94,6 +94,19 @@ WebBrowser *EngineWebBrowserFactory::create(QWidget *parent)
 
 void EngineWebBrowserFactory::pageReleased()
 {
+    trimSoon();
+}
+
+void EngineWebBrowserFactory::pageLoaded()
+{
+    if (m_startTrimmed)
+        return;
+    m_startTrimmed = true;
+    trimSoon();
+}
+
+void EngineWebBrowserFactory::trimSoon()
+{
     if (!m_trim) {
         m_trim = std::make_unique<QTimer>();
         m_trim->setSingleShot(true);
