@@ -104,7 +104,9 @@ void printTable(QTextStream &out, const QList<Figures> &velmoraRuns,
     for (const Row &row : rows) {
         QString label = QString::fromUtf8(row.label);
         if (row.figure == Figure::IdleCpu)
-            label += QStringLiteral(" over %1 s").arg(idleSeconds);
+            label += QStringLiteral(" over %1 s, from %2 s after the last load")
+                         .arg(idleSeconds)
+                         .arg(idleAfterLoadMs / 1000);
         QList<double> v = valuesOf(velmora, row.figure);
         QList<double> b = valuesOf(baseline, row.figure);
         if (row.figure == Figure::Above1) {

@@ -24,6 +24,9 @@ enum class Figure {
     Session,
 };
 
+// Idle is measured from this long after the last of the 20 pages loaded.
+constexpr int idleAfterLoadMs = 13000;
+
 // The figures of one run of one program; a figure not reached is missing.
 using Figures = QMap<Figure, double>;
 

@@ -358,6 +358,10 @@ Figures runOnce(BenchServer &server, const QString &program, const QProcessEnvir
     f[Figure::Memory20] = s.memory();
     log << "  " << program << ": " << s.processes() << " processes with 20 tabs" << Qt::endl;
 
+    // Idle is what is left once the work that follows the loads is done
+    // (the engine collects its renderers' garbage some seconds after a
+    // load); the two settles above took 3 s of it.
+    settle(idleAfterLoadMs - 3000);
     const double idleBefore = s.cpu();
     const QMap<QString, double> placesBefore = treeCpuByPlace(s.pid());
     QElapsedTimer idle;
