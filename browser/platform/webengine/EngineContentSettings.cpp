@@ -211,12 +211,17 @@ void EngineWebBrowserFactory::applyContentSettingsToProfile()
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
 
     QWebEngineScriptCollection *scripts = m_profile->scripts();
-    const QString source = contentScript(m_content);
+    // With every switch on a new document has nothing to follow: it is not
+    // given the script (nor the script's world, which its renderer would keep).
+    const bool needed = !m_content.pictures || !m_content.videos || !m_content.animations;
+    const QString source = needed ? contentScript(m_content) : QString();
     const QList<QWebEngineScript> present = scripts->find(contentScriptName);
-    if (present.size() == 1 && present.first().sourceCode() == source)
+    if (needed && present.size() == 1 && present.first().sourceCode() == source)
         return;
     for (const QWebEngineScript &script : present)
         scripts->remove(script);
+    if (!needed)
+        return;
     QWebEngineScript script;
     script.setName(contentScriptName);
     script.setSourceCode(source);
