@@ -78,6 +78,16 @@ QList<int> processTree(int root)
     return tree;
 }
 
+bool processesGone(const QList<int> &pids)
+{
+    for (int pid : pids) {
+        const QList<QByteArray> fields = statFields(pid);
+        if (!fields.isEmpty() && fields.first() != "Z")
+            return false;
+    }
+    return true;
+}
+
 double treeMemoryMB(int root)
 {
     qint64 kb = 0;

@@ -73,6 +73,17 @@ void settle(int ms)
     loop.exec();
 }
 
+// Each start begins on a quiet machine: the previous program's processes are
+// gone (Session::stop), what it wrote is on disk, and both programs get the
+// same pause before their start.
+constexpr int quietBeforeStartMs = 1500;
+
+void quietDown()
+{
+    ::sync();
+    settle(quietBeforeStartMs);
+}
+
 bool waitFor(BenchServer &server, const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -225,6 +236,7 @@ public:
     // Milliseconds from exec to the start page's load beacon.
     std::optional<double> start()
     {
+        quietDown();
         m_server.reset();
         const qint64 before = m_server.now();
         m_process.start();
@@ -291,6 +303,12 @@ public:
             if (pid != m_pid)
                 ::kill(pid, SIGKILL);
         }
+        // A tree of a hundred renderers takes a while to die; the next start
+        // must not share the machine with it.
+        QElapsedTimer dying;
+        dying.start();
+        while (!processesGone(tree) && dying.elapsed() < 20000)
+            settle(50);
         m_pid = 0;
         m_server.reset();
         // The programs' own output, kept for a look when asked.
