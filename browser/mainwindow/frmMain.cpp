@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -40,7 +41,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
-#include <QEventLoop>
 #include <QToolBar>
 
 #include <algorithm>
@@ -52,13 +52,13 @@ using services::step;
 
 namespace {
 
-// Design rectangles of the controls, in twips.
 // How long the main window's first picture waits for the first page's load.
 constexpr int FirstLoadHoldMs = 150;
 
 // The synchroniser's pace while nothing announced a change.
 constexpr int SynchroniserRestMs = 1000;
 
+// Design rectangles of the controls, in twips.
 constexpr TwipsRect designToolbar1{0, 0, 9504, 696};
 constexpr TwipsRect designLblAddress{240, 768, 528, 192};
 constexpr TwipsRect designCombo1{840, 720, 6852, 315};
