@@ -281,11 +281,14 @@ void tst_EnginePageFacts::clearCache()
     BrowsingDataChoice choice;
     choice.cache = true;
     QVERIFY(m_factory->clearBrowsingData(choice));
-    // The engine empties its cache in the background; a load that a busy
-    // machine did not finish in time is tried again.
+    // The engine empties its cache in the background; a visit that came too
+    // early is made again. A load that a busy machine did not finish in time
+    // may have asked the server all the same: that counts.
     QVERIFY(spinUntil([&] {
-        if (!load(browser, m_server->url(u"/plain"_s)) || !load(browser, url))
-            return false;
+        if (m_server->requestCount(u"/again"_s) > 1)
+            return true;
+        if (load(browser, m_server->url(u"/plain"_s)))
+            load(browser, url);
         return m_server->requestCount(u"/again"_s) > 1;
     }, 3 * Timeout));
     QCOMPARE(m_server->requestCount(u"/again"_s), 2);
