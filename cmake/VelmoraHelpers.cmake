@@ -20,11 +20,24 @@ function(velmora_target_defaults target)
     endif()
 endfunction()
 
+# The program's own code is not where its time goes (the engine's is): in
+# optimised builds it is kept small, and what nothing calls is left out of
+# the link, so the program's pages in memory are fewer.
+function(velmora_compact target)
+    target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections
+        $<$<NOT:$<CONFIG:Debug>>:-Os>)
+    get_target_property(kind ${target} TYPE)
+    if(NOT kind STREQUAL "STATIC_LIBRARY")
+        target_link_options(${target} PRIVATE -Wl,--gc-sections)
+    endif()
+endfunction()
+
 # velmora_add_library(name STATIC|SHARED SOURCES ... LIBS ...)
 function(velmora_add_library name kind)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
     add_library(${name} ${kind} ${ARG_SOURCES})
     velmora_target_defaults(${name})
+    velmora_compact(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
     if(kind STREQUAL "STATIC")
