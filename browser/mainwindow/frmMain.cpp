@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -50,6 +51,9 @@ namespace velmora::mainwindow {
 using services::step;
 
 namespace {
+
+// How long the main window's first picture waits for the first page's load.
+constexpr int FirstLoadHoldMs = 150;
 
 // The synchroniser's pace while nothing announced a change.
 constexpr int SynchroniserRestMs = 1000;
@@ -556,11 +560,27 @@ void frmMain::Form_Load()
     });
     // 24. The command line address, or the home page. Asked for before any
     // event runs, so tab 1's empty page never loads.
+    QEventLoop firstLoad;
+    bool firstLoaded = false;
     step([&] {
-        if (auto *current = web(currentTabNumber()))
+        if (auto *current = web(currentTabNumber())) {
+            connect(current, &platform::WebBrowser::DocumentComplete, &firstLoad, [&] {
+                firstLoaded = true;
+                firstLoad.quit();
+            });
             current->Navigate2(address);
+        }
     });
     m_program.startStep("address");
+    // The first page's load needs this thread for a few short steps, and the
+    // window's first picture (the whole window composed in software) would
+    // hold them up: the picture waits for that load, a short while at most.
+    if (!firstLoaded) {
+        QTimer::singleShot(FirstLoadHoldMs, &firstLoad, &QEventLoop::quit);
+        setUpdatesEnabled(false);
+        firstLoad.exec(QEventLoop::ExcludeUserInputEvents);
+        setUpdatesEnabled(true);
+    }
     // 22. Painted, then the start-up window goes.
     showMainWindow();
     m_program.startStep("main-shown");

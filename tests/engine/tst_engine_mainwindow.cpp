@@ -19,9 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTcpServer>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using velmora::mainwindow::frmMain;
@@ -49,6 +50,7 @@ private slots:
     void init();
     void cleanup();
     void startShowsPageAndCaption();
+    void startWithSilentServerShowsWindow();
     void newAndCloseTabs();
     void backAndForward();
     void windowOpenGetsTabAndWindowCloseLosesIt();
@@ -110,6 +112,29 @@ void tst_EngineMainWindow::startShowsPageAndCaption()
     QCOMPARE(main.Tabstrip1->tabCaption(1), QStringLiteral("Page A"));
     QCOMPARE(openTabs(main), QList<int>{1});
     QCOMPARE(m_server.requestCount(QStringLiteral("/a.html")), 1);
+}
+
+void tst_EngineMainWindow::startWithSilentServerShowsWindow()
+{
+    // A server that takes the connection and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            held.append(socket);
+    });
+    const QString address =
+        QStringLiteral("http://127.0.0.1:%1/never.html").arg(silent.serverPort());
+
+    // The window's first picture waits a moment for the first page, not
+    // for ever: the load ends and the window paints while the page is asked.
+    frmMain &main = m_fx->start(address);
+    QVERIFY(main.isVisible());
+    QVERIFY(main.updatesEnabled());
+    QVERIFY(spinUntil([&] { return !held.isEmpty(); }));
+    QVERIFY(main.web(1)->Busy());
+    QCOMPARE(main.Tabstrip1->tabCaption(1), address);
 }
 
 void tst_EngineMainWindow::newAndCloseTabs()

@@ -60,7 +60,7 @@ void tst_EnginePopups::initTestCase()
     m_server.setPage(QStringLiteral("/links.html"), QStringLiteral("Links"),
                      QStringLiteral("<a id='l' href='clicked.html' target='_blank' "
                                     "style='position:absolute;left:10px;top:10px;width:120px;"
-                                    "height:40px;display:block'>next</a>"
+                                    "height:40px;display:block;background:#00ff00'>next</a>"
                                     "<button id='e' style='position:absolute;left:10px;top:80px;"
                                     "width:120px;height:40px' onclick=\"window.open('')\">"
                                     "empty</button>"));
@@ -165,7 +165,11 @@ void tst_EnginePopups::linkOpenedInNewTabLeavesNoStatus()
     QWidget *input = inputOf(main, 1);
     QVERIFY(input);
     const QString link = m_server.url(QStringLiteral("/clicked.html")).toString();
-    // The engine drops input until the shown page has its first frame.
+    // The engine drops a click until the shown page has its first frame:
+    // the link is clicked once it is seen.
+    QVERIFY(spinUntil([&] {
+        return (input->grab(QRect(20, 20, 1, 1)).toImage().pixel(0, 0) & 0xffffff) == 0x00ff00;
+    }));
     const auto hovered = [&] { return main.statusPanel1->text() == link; };
     for (int i = 0; i < 20 && !hovered(); ++i) {
         QTest::mouseMove(input, QPoint(30 + i % 2, 25));
