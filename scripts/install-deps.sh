@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks to build and test Velmora.
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-webengine-dev qt6-tools-dev libgl-dev fonts-dejavu-core
+packages=(cmake ninja-build g++ qt6-base-dev qt6-webengine-dev qt6-declarative-dev qt6-tools-dev libgl-dev fonts-dejavu-core
     qt6-translations-l10n qt6-image-formats-plugins libqt6svg6 xvfb xauth desktop-file-utils openssl
     openbox x11-xserver-utils x11-utils libxcb1-dev)
 missing=()

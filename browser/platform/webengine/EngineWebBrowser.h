@@ -25,6 +25,7 @@ namespace velmora::platform {
 class EngineBlankWindows;
 class EngineContentInterceptor;
 class EngineDocument;
+class EngineHiddenFrames;
 class EnginePage;
 class EngineOfflineCache;
 class EngineOfflineWork;
@@ -80,6 +81,7 @@ protected:
 private:
     friend class EnginePage;
     friend class EngineDocument;
+class EngineHiddenFrames;
     friend class EngineWebBrowserFactory;
 
     bool ensurePage();
@@ -207,6 +209,7 @@ private:
     bool m_startTrimmed = false;
     void trimSoon();
     std::unique_ptr<QTimer> m_occlusion;
+    std::unique_ptr<EngineHiddenFrames> m_hiddenFrames;
     QList<QPointer<EngineWebBrowser>> m_browsers;
     ContentSettings m_content;
     std::shared_ptr<EngineOfflineCache> m_offlineCache;

@@ -8,6 +8,7 @@
 #include "FileInternetState.h"
 #include "EngineDownloads.h"
 #include "EngineOcclusion.h"
+#include "EngineHiddenFrames.h"
 
 #include <QDir>
 
@@ -136,8 +137,14 @@ void EngineWebBrowserFactory::scheduleOcclusionCheck()
                 if (!hidden && view->isHidden()
                     && !windowOnScreen(view, [this] { scheduleOcclusionCheck(); }))
                     hidden = true;
-                if (view->isHidden() != hidden)
+                if (view->isHidden() != hidden) {
                     view->setVisible(!hidden);
+                    if (hidden) {
+                        if (!m_hiddenFrames)
+                            m_hiddenFrames = std::make_unique<EngineHiddenFrames>();
+                        m_hiddenFrames->hidden(view);
+                    }
+                }
             }
         });
     }
