@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora::platform {
 
@@ -29,7 +30,8 @@ void takeFrame(QWidget *surface)
 
 } // namespace
 
-EngineHiddenFrames::EngineHiddenFrames()
+EngineHiddenFrames::EngineHiddenFrames(std::function<bool()> busy)
+    : m_busy(std::move(busy))
 {
     m_clock.start();
     m_timer.setSingleShot(true);
@@ -40,13 +42,13 @@ void EngineHiddenFrames::hidden(QWidget *view)
 {
     if (!view)
         return;
-    const qint64 due = m_clock.elapsed() + SettleMs;
+    const qint64 now = m_clock.elapsed();
     auto it = std::find_if(m_entries.begin(), m_entries.end(),
                            [view](const Entry &e) { return e.view == view; });
     if (it != m_entries.end())
-        it->due = due;
+        *it = {view, now + SettleMs, now + MostWaitMs};
     else
-        m_entries.append({view, due});
+        m_entries.append({view, now + SettleMs, now + MostWaitMs});
     if (!m_timer.isActive())
         m_timer.start(SettleMs);
 }
@@ -60,10 +62,13 @@ qsizetype EngineHiddenFrames::pending() const
 void EngineHiddenFrames::takeDue()
 {
     const qint64 now = m_clock.elapsed();
+    const bool busy = m_busy && m_busy();
     QList<QPointer<QWidget>> due;
     qint64 next = -1;
     for (qsizetype i = 0; i < m_entries.size();) {
-        const Entry &e = m_entries.at(i);
+        Entry &e = m_entries[i];
+        if (e.view && e.due <= now && busy && e.latest > now)
+            e.due = std::min(now + SettleMs, e.latest);
         if (e.view && e.due > now) {
             next = next < 0 ? e.due : std::min(next, e.due);
             ++i;

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class QWidget;
 
 namespace velmora::platform {
@@ -20,8 +22,12 @@ public:
     // How long a hidden view is left to settle (the frames its page and
     // the engine still send after the hiding) before its frame is taken.
     static constexpr int SettleMs = 1000;
+    // While pages load, the drawing waits (it would hold up their loads on
+    // the window's thread), but not longer than this after the hiding.
+    static constexpr int MostWaitMs = 10000;
 
-    EngineHiddenFrames();
+    // busy: whether pages are loading now.
+    explicit EngineHiddenFrames(std::function<bool()> busy = {});
 
     // The view was just hidden.
     void hidden(QWidget *view);
@@ -35,7 +41,9 @@ private:
     {
         QPointer<QWidget> view;
         qint64 due = 0;
+        qint64 latest = 0;
     };
+    std::function<bool()> m_busy;
     QList<Entry> m_entries;
     QTimer m_timer;
     QElapsedTimer m_clock;

@@ -12,6 +12,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <malloc.h>
 #include <QStandardPaths>
 #include <QTimer>
@@ -141,7 +142,12 @@ void EngineWebBrowserFactory::scheduleOcclusionCheck()
                     view->setVisible(!hidden);
                     if (hidden) {
                         if (!m_hiddenFrames)
-                            m_hiddenFrames = std::make_unique<EngineHiddenFrames>();
+                            m_hiddenFrames = std::make_unique<EngineHiddenFrames>([this] {
+                                return std::any_of(m_browsers.cbegin(), m_browsers.cend(),
+                                                   [](const QPointer<EngineWebBrowser> &b) {
+                                                       return b && b->m_view && b->Busy();
+                                                   });
+                            });
                         m_hiddenFrames->hidden(view);
                     }
                 }
