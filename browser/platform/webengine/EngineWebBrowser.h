@@ -81,7 +81,6 @@ protected:
 private:
     friend class EnginePage;
     friend class EngineDocument;
-class EngineHiddenFrames;
     friend class EngineWebBrowserFactory;
 
     bool ensurePage();
